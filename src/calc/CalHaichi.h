@@ -77,6 +77,8 @@ public:
     bool KeepBoundTable = false;
     int TimeOut = 0;   // carried, never read here
     CCalData CalData;  // own copy of the group
+    // Part entries of the group (both lists) as SetCalData took it: what LargeGroupBudget reads.
+    std::size_t GroupEntries = 0;
     const CBuzaiList* BuzaiList = nullptr;
     const CBuzaiList* YBuzaiList = nullptr;
     const CGenbanList* GenbanList = nullptr;

@@ -31,6 +31,7 @@ public:
         std::int32_t Limit = 0;
         int Second = 0;
         int Switches = 0;  // the engine's on/off settings, one bit each
+        std::int64_t Budget = 0;  // of fills per board
         friend bool operator==(const Setup&, const Setup&) = default;
     };
 

@@ -6,6 +6,7 @@
 
 #include "base/Tolerance.h"
 #include "calc/engines/BlockRemainder.h"
+#include "calc/engines/LargeGroup.h"
 #include "calc/engines/PartOrder.h"
 #include "job/Buzai.h"
 
@@ -266,6 +267,7 @@ int CCal1::LayoutBoard(const BuzaiLists& remaining, BuzaiLists& left, COutData& 
     const double need = taken.Area, available = taken.Available;
     if (m_depth == 0) {
         Fills = 0;
+        m_budget = LargeGroupBudget(FillBudget, GroupEntries);
         TakeBoundTables();
     }
     if (!UseMemo || StopRequest || &left == &remaining) {
@@ -296,7 +298,7 @@ int CCal1::LayoutBoard(const BuzaiLists& remaining, BuzaiLists& left, COutData& 
         CountFill();
         const int result = LayoutBlock(remaining, left, layout, rect, need, available);
         // A fill that ended past the budget may not be the engine's own: it is not kept.
-        if (!StopRequest && Fills <= FillBudget) {
+        if (!StopRequest && Fills <= m_budget) {
             m_fills.Store(key, need, result, layout, blocks, cuts, partsArea, totalArea, left, rect);
         }
         return result;
@@ -305,7 +307,7 @@ int CCal1::LayoutBoard(const BuzaiLists& remaining, BuzaiLists& left, COutData& 
     const KeyFromScope whole(m_keyFrom, {0, 0});
     if (const BoardMemo::Entry* known = m_boards.Find(remaining, rect)) {
         Fills = known->Extra;
-        SubFillsCutShort += Fills > FillBudget ? 1 : 0;
+        SubFillsCutShort += Fills > m_budget ? 1 : 0;
         BoardMemo::Apply(*known, left, layout, rect);
         return known->Result;
     }
@@ -378,7 +380,7 @@ int CCal1::LayoutBlock(const BuzaiLists& remaining, BuzaiLists& left, COutData& 
         f.Bound.Need = need - (list == 0 ? area : 0.0);
         f.Bound.Available = AvailableOf(remaining, available) - (list == 0 ? area : 0.0);
     }
-    const RemainderBudget budget{&Fills, FillBudget};
+    const RemainderBudget budget{&Fills, m_budget};
     const bool reached = FillRemainderInto(
         corner, k, CandidateFlag, working, layout.BoardNo,
         [this](const BuzaiLists& in, BuzaiLists& out, COutData& record, const CalRect& r) {

@@ -34,6 +34,8 @@ public:
     static constexpr std::int64_t kFillBudget = 3000000;
     std::int64_t FillBudget = kFillBudget;  // tests lower it
     std::int64_t Fills = 0;                 // sub-fills computed for the current board layout
+    // The budget of the current board layout: FillBudget, less in a large group (LargeGroupBudget).
+    std::int64_t BoardBudget() const { return m_budget; }
 
     // A lookahead result: the first entry of a list that fits a rectangle and how many of it.
     struct FitResult {
@@ -170,10 +172,11 @@ private:
     // One more computed sub-fill of the current board layout.
     void CountFill()
     {
-        if (++Fills == FillBudget + 1) {
+        if (++Fills == m_budget + 1) {
             ++SubFillsCutShort;
         }
     }
+    std::int64_t m_budget = kFillBudget;
     FitFrom m_fitFrom{0, 0};  // where scans may start within the rectangle being filled
     // Where the sub-fill memo's keys may start within the rectangle being filled: the entries
     // before do not fit it widened by the kerf.

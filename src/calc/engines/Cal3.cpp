@@ -6,6 +6,7 @@
 
 #include "base/Tolerance.h"
 #include "calc/engines/BlockRemainder.h"
+#include "calc/engines/LargeGroup.h"
 #include "job/Buzai.h"
 
 std::unique_ptr<CCalHaichi> CCal3::CreateInstance() const
@@ -46,6 +47,7 @@ BoardShare::Setup CCal3::ShareSetup() const
     setup.Kerf = NokoHaba;
     setup.Limit = MaxCutSize;
     setup.Second = SecondFlag;
+    setup.Budget = m_budget;
     setup.Switches = (UseScanStart ? 1 : 0) | (UseBound ? 2 : 0) | (UseSideIndex ? 4 : 0);
     return setup;
 }
@@ -62,7 +64,7 @@ int CCal3::LayoutNewBoard(const BuzaiLists& remaining, BuzaiLists& left, COutDat
     if (const auto known = m_share->Find(hash, setup, Order, remaining, rect, need, available)) {
         ++m_shareHits;
         Fills = known->Board.Extra;
-        SearchCutShort += Fills > kFillBudget ? 1 : 0;
+        SearchCutShort += Fills > m_budget ? 1 : 0;
         BoardMemo::Apply(known->Board, left, layout, rect);
         return known->Board.Result;
     }
@@ -157,6 +159,7 @@ int CCal3::LayoutBoard(const BuzaiLists& remaining, BuzaiLists& left, COutData& 
     }
     if (m_depth == 0) {
         Fills = 0;
+        m_budget = LargeGroupBudget(kFillBudget, GroupEntries);
         m_bounded = UseBound && need > -std::numeric_limits<double>::infinity();
         TakeBoundTables();
         if (UseSideIndex) {
@@ -182,7 +185,7 @@ int CCal3::LayoutBoard(const BuzaiLists& remaining, BuzaiLists& left, COutData& 
             }
             if (known) {
                 Fills = known->Extra;
-                SearchCutShort += Fills > kFillBudget ? 1 : 0;
+                SearchCutShort += Fills > m_budget ? 1 : 0;
                 BoardMemo::Apply(*known, left, layout, rect);
                 return known->Result;
             }
@@ -202,8 +205,8 @@ int CCal3::LayoutBoard(const BuzaiLists& remaining, BuzaiLists& left, COutData& 
             }
             return result;
         }
-    } else if (++Fills > kFillBudget) {
-        if (Fills == kFillBudget + 1) {
+    } else if (++Fills > m_budget) {
+        if (Fills == m_budget + 1) {
             ++SearchCutShort;
         }
         return CCal2::LayoutBoard(remaining, left, layout, rect);
@@ -236,7 +239,7 @@ bool CCal3::SameUse(const std::vector<CAL2_LENBUZAI>& a, std::int32_t aStrips,
 int CCal3::FillOfNothing()
 {
     TakeNeed();
-    if (!StopRequest && ++Fills == kFillBudget + 1) {
+    if (!StopRequest && ++Fills == m_budget + 1) {
         ++SearchCutShort;
     }
     return kLeftAsIs;

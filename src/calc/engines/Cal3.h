@@ -77,6 +77,8 @@ public:
     // every layout cuttable and the result the same for any number of threads.
     static constexpr std::int64_t kFillBudget = 100000;
     std::int64_t Fills = 0;  // recursive fills of the current board layout
+    // The budget of the current board layout: kFillBudget, less in a large group (LargeGroupBudget).
+    std::int64_t BoardBudget() const { return m_budget; }
 
     // Stacks and remainders left out as unable to reach their need, over every fill so far.
     std::int64_t BoundCutOffs() const
@@ -119,6 +121,7 @@ private:
                        double need, double available);
     BoardShare::Setup ShareSetup() const;
 
+    std::int64_t m_budget = kFillBudget;
     BoardMemo m_boards;
     BoardMemo m_shortBoards;  // layouts short of their need, found by the same ask only
     int m_depth = 0;
