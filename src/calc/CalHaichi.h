@@ -77,8 +77,10 @@ public:
     bool KeepBoundTable = false;
     int TimeOut = 0;   // carried, never read here
     CCalData CalData;  // own copy of the group
-    // Part entries of the group (both lists) as SetCalData took it: what LargeGroupBudget reads.
+    // Part entries of the group (both lists) as SetCalData took it, or of the group an improvement
+    // pass's auxiliary engine works for when that has more: what LargeGroupBudget reads.
     std::size_t GroupEntries = 0;
+    std::size_t OuterGroupEntries = 0;  // set on an auxiliary engine
     const CBuzaiList* BuzaiList = nullptr;
     const CBuzaiList* YBuzaiList = nullptr;
     const CGenbanList* GenbanList = nullptr;

@@ -140,6 +140,8 @@ void PrepareAux(const CCalHaichi& engine, CCalHaichi& aux)
     aux.UseSmallPat = 0;
     aux.Improve = 0;
     aux.KeepBoundTable = true;
+    // Its boards are the group's: searched within the group's budgets.
+    aux.OuterGroupEntries = engine.GroupEntries;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void PrepareGroup(CCalHaichi& engine, const CCalData& data, int areaFlag)
     if (!data.Buzai[1].empty()) {
         SortIntoPartOrder(own.Buzai[1], data.Buzai[1], *engine.YBuzaiList, 1, areaFlag);
     }
-    engine.GroupEntries = own.Buzai[0].size() + own.Buzai[1].size();
+    engine.GroupEntries = std::max(engine.OuterGroupEntries, own.Buzai[0].size() + own.Buzai[1].size());
     engine.RefreshSizes();
     engine.State = 1;
 }

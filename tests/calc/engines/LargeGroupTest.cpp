@@ -117,3 +117,24 @@ TEST(LargeGroupBudget, TheEnginesSearchABoardOfALargeGroupWithLess)
         }
     }
 }
+
+// An improvement pass's auxiliary engine lays out a board or two of a group's parts: their
+// search has the budget of the group it works for, or its own where that has more entries.
+TEST(LargeGroupBudget, AnAuxiliaryEngineSearchesWithItsGroupsBudget)
+{
+    struct Case {
+        std::size_t outer;
+        int types;
+        std::size_t entries;
+    };
+    const Case cases[] = {{0, 20, 20}, {100, 20, 100}, {300, 20, 300}, {150, 200, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outer) + " outer, " + std::to_string(c.types) + " parts");
+        CCal3 stacks;
+        stacks.OuterGroupEntries = c.outer;
+        const FirstBoard stack = LayOutFirstBoard<CCal3>(stacks, SmallPieces(c.types),
+                                                         [](const CCal3& e) { return e.SearchCutShort; });
+        EXPECT_EQ(stacks.GroupEntries, c.entries);
+        EXPECT_EQ(stack.budget, LargeGroupBudget(CCal3::kFillBudget, c.entries));
+    }
+}
