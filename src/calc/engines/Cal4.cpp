@@ -1,4 +1,5 @@
 #include "calc/engines/Cal4.h"
+#include "calc/engines/LargeGroup.h"
 
 #include <algorithm>
 #include <limits>
@@ -315,7 +316,9 @@ int CCal4::PlaceFirstRow(int list, int along, int across, const std::vector<CAL_
     std::vector<CAL4_LENBUZAI>& candidates = m_rowCandidates;
     candidates.clear();
     LenBuzaiSub.clear();
-    for (std::size_t e = 0; e < in.size(); ++e) {
+    // The candidates are sorted pairwise: a large group's row takes the first ones of the list.
+    const std::size_t most = GroupEntries > kLargeGroupEntries ? kLargeGroupEntries : in.size() * 2;
+    for (std::size_t e = 0; e < in.size() && candidates.size() < most; ++e) {
         const CBuzai& part = Part(list, in[e].Number);
         const auto sub = static_cast<std::int32_t>(LenBuzaiSub.size());
         bool any = false;

@@ -10,7 +10,8 @@
 // than the group. Past kLargeGroupEntries entries (parts and secondary parts) a budget shrinks
 // with the cube of kLargeGroupEntries over the entries; up to it every budget stays as it is, and
 // no group of the bench jobs up to 300 part types, the public instances or the examples is past
-// it. The budgets stay counts: a result never depends on the machine or the number of threads.
+// it. The row engine's row takes at most kLargeGroupEntries candidates there. The budgets stay
+// counts: a result never depends on the machine or the number of threads.
 inline constexpr std::size_t kLargeGroupEntries = 128;
 
 constexpr std::int64_t LargeGroupBudget(std::int64_t budget, std::size_t entries)

@@ -10,6 +10,7 @@
 #include "calc/TestJob.h"
 #include "calc/engines/Cal1.h"
 #include "calc/engines/Cal3.h"
+#include "calc/engines/Cal4.h"
 
 TEST(LargeGroupBudget, StaysUpToALargeGroupAndShrinksWithTheCubePastIt)
 {
@@ -136,5 +137,31 @@ TEST(LargeGroupBudget, AnAuxiliaryEngineSearchesWithItsGroupsBudget)
                                                          [](const CCal3& e) { return e.SearchCutShort; });
         EXPECT_EQ(stacks.GroupEntries, c.entries);
         EXPECT_EQ(stack.budget, LargeGroupBudget(CCal3::kFillBudget, c.entries));
+    }
+}
+
+// The row engine fills a row from the candidates of every entry that fits, its sort of them
+// pairwise: in a large group only the first kLargeGroupEntries candidates of the list are taken.
+TEST(LargeGroupBudget, TheRowOfALargeGroupTakesTheFirstCandidates)
+{
+    for (const int types : {100, 128, 129, 200, 400}) {
+        SCOPED_TRACE(std::to_string(types) + " parts");
+        const TestJob job = SmallPieces(types);
+        CCal4 rows;
+        rows.Order = 0;
+        job.Prepare(rows);
+        const std::vector<CAL_BUZAI>& entries = rows.CalData.Buzai[0];
+        std::vector<CAL_BUZAI> out;
+        COutData layout;
+        ASSERT_EQ(rows.PlaceFirstRow(0, 0, 1, entries, out, layout, CalRect{0, 0, 24300, 12200}), 1);
+        ExpectValidLayout(layout, job, false);
+        if (types <= static_cast<int>(kLargeGroupEntries)) {
+            EXPECT_EQ(rows.LenBuzaiSub.size(), entries.size());  // every piece fits the board
+        } else {
+            // Each entry gives one candidate, or two where the part may turn.
+            EXPECT_LE(rows.LenBuzaiSub.size(), kLargeGroupEntries);
+            EXPECT_GE(rows.LenBuzaiSub.size(), kLargeGroupEntries / 2);
+            EXPECT_EQ(rows.LenBuzaiSub.back().Entry + 1, static_cast<std::int32_t>(rows.LenBuzaiSub.size()));
+        }
     }
 }
