@@ -38,6 +38,9 @@ public:
     // A group on one board kind of at most this many pieces is searched an effort deeper
     // (kSmallJobPieces; tests set 0 to keep the effort they give).
     int SmallJobPieces = searcheffort::kSmallJobPieces;
+    // The most of the emptiest boards laid out again together on one board kind; 0: the effort's
+    // (RepackBoardsAt).
+    int RepackBoards = 0;
 
     void SetCalData(const CCalData& data) override;
     // Without Single: the runs of this job, the best kept. With Single: the base layout.
@@ -58,6 +61,9 @@ public:
     // knapsack cells to `work`; false when it gives no result.
     bool CoverByPatterns(CRetData& out, std::vector<CAL_BUZAI>& outLeft, int& outState, std::int64_t& work);
 
+    // The most of the emptiest boards laid out again together on one board kind at the job's own
+    // effort (a small job searched an effort deeper keeps its own).
+    static int RepackBoardsAt(int effort);
     // The runs of the schedule of an effort: how many, and the values of run r.
     static int RunCount(int effort);
     static void RunValues(int run, CCal5& engine);
@@ -129,10 +135,10 @@ private:
     void ImproveBest();
     // A single run of this job: its run settings, stage level, effort and stop.
     void PrepareRun(CCal5& run) const;
-    // The parts of the m emptiest boards (m = 2, 3, ...) laid out again on m - 1 boards of the
-    // same kind; kept when every part finds a place. Ends at `bound` boards or past the budget
-    // (counted in SearchCutShort).
-    void RepackEmptiest(std::int64_t bound);
+    // The parts of the m emptiest boards (m = 2, 3, ... `boards`) laid out again on m - 1 boards
+    // of the same kind; kept when every part finds a place. Ends at `bound` boards or past the
+    // budget (counted in SearchCutShort).
+    void RepackEmptiest(std::int64_t bound, int boards);
     // With several board kinds: the pieces of the m emptiest boards (m = 1, 2, ...) laid out again
     // on any boards of the group in stock, the priorities kept; kept when every piece finds a place
     // on boards that cost less (BoardCost) than the m boards. Ends past the budget.

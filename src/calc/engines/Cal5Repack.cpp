@@ -50,6 +50,11 @@ void CCal5::ReplaceLayouts(std::vector<std::size_t> replaced, CCal5& run)
     Ret.ComputeTotals();
 }
 
+int CCal5::RepackBoardsAt(int effort)
+{
+    return EffortIndex(effort) == EffortIndex(5) ? kDeepestRepackBoards : kRepackBoards;
+}
+
 bool CCal5::RepackTry(CCal5& run, int values, const CCalData& group, std::int64_t& work, std::int64_t budget,
                       bool oneEntry) const
 {
@@ -69,12 +74,12 @@ bool CCal5::RepackTry(CCal5& run, int values, const CCalData& group, std::int64_
     return run.State == kStateAllPlaced;
 }
 
-void CCal5::RepackEmptiest(std::int64_t bound)
+void CCal5::RepackEmptiest(std::int64_t bound, int boards)
 {
     const int tries = kRepackTries[EffortIndex(Effort)];
     const std::int64_t budget = RepackBudget > 0 ? RepackBudget : kWork[EffortIndex(Effort)] / kRepackShare;
     std::int64_t work = 0;
-    for (int m = 2; m <= kRepackBoards && !StopRequest;) {
+    for (int m = 2; m <= boards && !StopRequest;) {
         if (work > budget) {
             ++SearchCutShort;
             return;

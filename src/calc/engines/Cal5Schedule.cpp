@@ -232,6 +232,7 @@ void CCal5::Calculate()
     for (const CAL_BUZAI& e : CalData.Buzai[0]) {
         pieces += e.Count;
     }
+    const int repackBoards = RepackBoards > 0 ? RepackBoards : RepackBoardsAt(Effort);
     if (bound > 0 && pieces <= SmallJobPieces) {
         Effort = std::min(5, Effort + 1);
     }
@@ -259,7 +260,7 @@ void CCal5::Calculate()
     LeftYBuzai = std::move(share.BestLeft);
     State = share.BestState;
     if (bound > 0 && !(Ret.Unplaced.empty() && BoardsUsed(Ret) <= bound)) {
-        RepackEmptiest(bound);
+        RepackEmptiest(bound, repackBoards);
     }
     if (Improve == 1 && !(bound > 0 && Ret.Unplaced.empty() && BoardsUsed(Ret) <= bound)) {
         ImproveBest();

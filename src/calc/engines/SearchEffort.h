@@ -42,6 +42,10 @@ inline constexpr int kSmallJobPieces = 40;
 // The emptiest boards laid out again on one board fewer: up to this many together, each set
 // with this many valued runs.
 inline constexpr int kRepackBoards = 5;
+// On one board kind at effort 5 (the job's own, not the next effort of a small job) up to this
+// many: the more boards, the more of the other boards' room the pieces of the emptiest can use
+// (2BP without rotation, C05_n100_01: 24 boards instead of 25, on the same cells).
+inline constexpr int kDeepestRepackBoards = 10;
 inline constexpr int kRepackTries[5] = {2, 4, 8, 12, 16};
 // Knapsack cells all of these layouts together may visit: the effort's cells divided by this,
 // half what the runs get. Nearly full boards seldom go onto one fewer, and each try is a whole

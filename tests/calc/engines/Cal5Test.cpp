@@ -909,3 +909,45 @@ TEST(Cal5Run, BudgetsEndTheSearchTheSameForAnyThreadCount)
         ASSERT_NO_FATAL_FAILURE(ExpectSameLayouts(ret.Layouts, first));
     }
 }
+
+// More of the emptiest boards laid out again together find room for their pieces on the others:
+// on these jobs ten at most need a board fewer than five at most.
+TEST(Cal5, RepackingMoreOfTheEmptiestBoardsTogetherSavesABoard)
+{
+    struct Case {
+        std::uint32_t seed;
+        std::int64_t five;  // boards with up to five repacked together
+        std::int64_t ten;
+    };
+    const Case cases[] = {{21, 6, 5}, {25, 7, 6}, {26, 11, 10}, {28, 9, 8}, {56, 11, 10}};
+    for (const Case& c : cases) {
+        const TestJob job = BinPackingJob(c.seed);
+        for (const int boards : {5, 10}) {
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << c.seed << ", up to " << boards << ": " << DescribeJob(job));
+            CCal5 engine;
+            engine.Level = 3;
+            engine.Effort = 1;
+            engine.SmallJobPieces = 0;
+            engine.RepackBudget = std::int64_t{1} << 40;
+            engine.RepackBoards = boards;
+            const CRetData ret = RunEngine(engine, job);
+            ExpectValidResult(ret, job);
+            EXPECT_TRUE(ret.Unplaced.empty());
+            EXPECT_EQ(Boards(ret), boards == 5 ? c.five : c.ten);
+        }
+    }
+}
+
+// Only effort 5 repacks more boards together; efforts 1 to 4 keep theirs.
+TEST(Cal5, OnlyEffortFiveRepacksMoreOfTheEmptiestBoards)
+{
+    struct Case {
+        int effort;
+        int boards;
+    };
+    const Case cases[] = {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 10}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CCal5::RepackBoardsAt(c.effort), c.boards) << "effort " << c.effort;
+    }
+}
